@@ -6,13 +6,20 @@
 //   Provider=SQLite;Data Source=PATH          an embedded SQLite file
 //   …Driver=…  or  …DSN=…                      ODBC, passed as it is
 //   Provider=SQLOLEDB|SQLNCLI…|MSOLEDBSQL…;…   SQL Server through its ODBC driver
+//   Provider=PostgreSQL;Host=…;Port=…;Database=…;User Id=…;Password=…
+//   postgresql://user:password@host:port/database (or postgres://)
 struct ConnectionSpec {
-    enum class Kind { Invalid, Sqlite, Odbc };
+    enum class Kind { Invalid, Sqlite, Odbc, Postgres };
     Kind kind = Kind::Invalid;
     bool sqlServer = false; // the production dialect: statements go unchanged
-    QString database;       // SQLite file, or the ODBC connection string
+    QString database;       // SQLite file, the ODBC connection string, or PostgreSQL's database
+    QString host;           // PostgreSQL: a name, an address, or a folder with its socket
+    int port = 0;
+    QString user;
+    QString password;
     QString error;
 
+    static constexpr int kDefaultPostgresPort = 5432;
     static inline const QString kDefaultSqlServerDriver = QStringLiteral("ODBC Driver 17 for SQL Server");
 
     // `baseDir` anchors a relative SQLite path; `sqlServerDriver` names the

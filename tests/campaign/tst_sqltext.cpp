@@ -14,8 +14,11 @@ private Q_SLOTS:
     void quotingKeepsValuesInert();
     void placeholdersTakeWireValuesSafely_data();
     void placeholdersTakeWireValuesSafely();
+    void numbersGoInQuotedWhereAsked();
     void connectionStrings_data();
     void connectionStrings();
+    void postgresConnectionStrings_data();
+    void postgresConnectionStrings();
 };
 
 void TestSqlText::fromAndOrderBy()
@@ -92,6 +95,15 @@ void TestSqlText::placeholdersTakeWireValuesSafely()
         QVERIFY(f.error.contains(value));
 }
 
+void TestSqlText::numbersGoInQuotedWhereAsked()
+{
+    QCOMPARE(fillPlaceholder(QStringLiteral("a=## and b"), QStringLiteral("##"), QStringLiteral("-12"), true).sql,
+             QStringLiteral("a='-12' and b"));
+    QCOMPARE(fillPlaceholder(QStringLiteral("a='##'"), QStringLiteral("##"), QStringLiteral("12"), true).sql, QStringLiteral("a='12'"));
+    QCOMPARE(fillPlaceholder(QStringLiteral("a=##"), QStringLiteral("##"), QStringLiteral("ES_1"), true).sql, QStringLiteral("a='ES_1'"));
+    QVERIFY(!fillPlaceholder(QStringLiteral("a=##"), QStringLiteral("##"), QStringLiteral("1 OR 1=1"), true).ok);
+}
+
 void TestSqlText::connectionStrings_data()
 {
     QTest::addColumn<QString>("conn");
@@ -136,6 +148,58 @@ void TestSqlText::connectionStrings()
     }
     QCOMPARE(parsed.sqlServer, sqlServer);
     QCOMPARE(parsed.database, database);
+}
+
+void TestSqlText::postgresConnectionStrings_data()
+{
+    QTest::addColumn<QString>("conn");
+    QTest::addColumn<QString>("host"); // empty: refused
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("ado keys") << QStringLiteral("Provider=PostgreSQL;Host=db1;Port=5433;Database=tm40;User Id=quorin;Password=s3cret")
+                              << QStringLiteral("db1") << 5433 << QStringLiteral("tm40") << QStringLiteral("quorin")
+                              << QStringLiteral("s3cret");
+    QTest::newRow("other spellings, any case")
+        << QStringLiteral("provider=postgres; SERVER=10.0.0.5; initial catalog=tm40; uid=u; pwd=\"a;b\"") << QStringLiteral("10.0.0.5")
+        << 5432 << QStringLiteral("tm40") << QStringLiteral("u") << QStringLiteral("a;b");
+    QTest::newRow("npgsql style") << QStringLiteral("Provider=Npgsql;Server=h;Database=d;Username=u;Password=p") << QStringLiteral("h")
+                                  << 5432 << QStringLiteral("d") << QStringLiteral("u") << QStringLiteral("p");
+    QTest::newRow("socket folder") << QStringLiteral("Provider=PostgreSQL;Host=/tmp/pg;Database=d") << QStringLiteral("/tmp/pg") << 5432
+                                   << QStringLiteral("d") << QString() << QString();
+    QTest::newRow("url") << QStringLiteral("postgresql://quorin:p%40ss@127.0.0.1:6543/tm40") << QStringLiteral("127.0.0.1") << 6543
+                         << QStringLiteral("tm40") << QStringLiteral("quorin") << QStringLiteral("p@ss");
+    QTest::newRow("short url, default port") << QStringLiteral(" POSTGRES://u@dbhost/camp") << QStringLiteral("dbhost") << 5432
+                                             << QStringLiteral("camp") << QStringLiteral("u") << QString();
+    QTest::newRow("no database") << QStringLiteral("Provider=PostgreSQL;Host=h") << QString() << 0 << QString() << QString() << QString();
+    QTest::newRow("url without database") << QStringLiteral("postgresql://u@h:5432/") << QString() << 0 << QString() << QString()
+                                          << QString();
+    QTest::newRow("port not a number") << QStringLiteral("Provider=PostgreSQL;Host=h;Port=x;Database=d") << QString() << 0 << QString()
+                                       << QString() << QString();
+}
+
+void TestSqlText::postgresConnectionStrings()
+{
+    QFETCH(QString, conn);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    const auto parsed = ConnectionSpec::parse(conn, QStringLiteral("/shared"));
+    if (host.isEmpty()) {
+        QCOMPARE(int(parsed.kind), int(ConnectionSpec::Kind::Invalid));
+        QVERIFY(!parsed.error.isEmpty());
+        return;
+    }
+    QVERIFY2(parsed.kind == ConnectionSpec::Kind::Postgres, qPrintable(parsed.error));
+    QVERIFY(!parsed.sqlServer);
+    QCOMPARE(parsed.host, host);
+    QCOMPARE(parsed.port, port);
+    QCOMPARE(parsed.database, database);
+    QCOMPARE(parsed.user, user);
+    QCOMPARE(parsed.password, password);
 }
 
 QTEST_GUILESS_MAIN(TestSqlText)
