@@ -8,7 +8,7 @@
 //   Provider=SQLOLEDB|SQLNCLI…|MSOLEDBSQL…;…   SQL Server through its ODBC driver
 //   Provider=PostgreSQL;Host=…;Port=…;Database=…;User Id=…;Password=…
 //   postgresql://user:password@host:port/database (or postgres://)
-struct ConnectionSpec {
+struct ConnectionParams {
     enum class Kind { Invalid, Sqlite, Odbc, Postgres };
     Kind kind = Kind::Invalid;
     bool sqlServer = false; // the production dialect: statements go unchanged
@@ -24,7 +24,7 @@ struct ConnectionSpec {
 
     // `baseDir` anchors a relative SQLite path; `sqlServerDriver` names the
     // ODBC driver for ADO strings.
-    static ConnectionSpec parse(const QString &connString, const QString &baseDir,
+    static ConnectionParams parse(const QString &connString, const QString &baseDir,
                                 const QString &sqlServerDriver = kDefaultSqlServerDriver);
     static QString acceptedForms();
 };
