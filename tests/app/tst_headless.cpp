@@ -3,10 +3,14 @@
 
 #include "../core/TestSupport.h"
 #include "app/HeadlessFrontEnd.h"
+#include "campaign/CampaignDb.h"
+#include "campaign/DemoDatabase.h"
 #include "core/Logger.h"
 #include "core/ObservableValue.h"
 
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -81,6 +85,8 @@ private Q_SLOTS:
     void monitorAndPbxWindowsFromStandardInput();
     void watchdogAndPingFromStandardInput();
     void aReaderThatStopsReadingDoesNotStopTheProgram();
+    void checkConfig_data();
+    void checkConfig();
 };
 
 void TestHeadless::startsPrintsAndStopsOnSigterm()
@@ -336,6 +342,80 @@ void TestHeadless::aReaderThatStopsReadingDoesNotStopTheProgram()
 #else
     QSKIP("a named pipe");
 #endif
+}
+
+void TestHeadless::checkConfig_data()
+{
+    QTest::addColumn<QByteArray>("settings");  // more lines of [Settings]
+    QTest::addColumn<QByteArray>("connString"); // empty: the demo database
+    QTest::addColumn<QStringList>("sql");      // run on the demo database first
+    QTest::addColumn<QByteArray>("templ");  // SQL_CONTA_EXT.TXT, when not empty
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");     // lines of the report, in this order
+    QTest::newRow("clean") << QByteArray("MetricsPort=0\r\n") << QByteArray() << QStringList() << QByteArray() << 0
+                           << QStringList{QStringLiteral("  ServerIp = 127.0.0.1  (conn_quorin.ini:2)"),
+                                          QStringLiteral("  SQL_EXT.TXT: prepared"),
+                                          QStringLiteral("  built-in statement for SQL_CONTA_EXT.TXT: prepared"),
+                                          QStringLiteral("No problems found.")};
+    QTest::newRow("misspelt key, missing table, missing column, bad template")
+        << QByteArray("AutoConect=1\r\nMetricsPort=9x\r\n") << QByteArray()
+        << QStringList{QStringLiteral("DROP TABLE PLA"), QStringLiteral("ALTER TABLE [tabella pratiche] DROP COLUMN memo")}
+        << QByteArray("SELECT COUNT(contatore) FROM [tabella pratiche] WHERE Telefono9 IS NULL\r\n") << 1
+        << QStringList{QStringLiteral("5 problems:"),
+                       QStringLiteral("  conn_quorin.ini:4: unknown key \"AutoConect\" (did you mean \"AutoConnect\"?)"),
+                       QStringLiteral("  conn_quorin.ini:5: MetricsPort \"9x\" is not a port (0 to 65535)"),
+                       QStringLiteral("  table [tabella pratiche] has no column memo"), QStringLiteral("  table PLA not found ("),
+                       QStringLiteral("  SQL_CONTA_EXT.TXT: no such column: Telefono9")};
+    QTest::newRow("database out of reach, its password unsaid")
+        << QByteArray() << QByteArray("postgresql://quorin:segreta@127.0.0.1:1/campagna") << QStringList() << QByteArray() << 1
+        << QStringList{QStringLiteral("  connstring = postgresql://quorin:***@127.0.0.1:1/campagna  (tm40.ini:2)"),
+                       QStringLiteral("1 problem:"), QStringLiteral("  the database cannot be opened: ")};
+}
+
+// "--check-config" on an installation: each problem named, the exit status says whether there was one.
+void TestHeadless::checkConfig()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, connString);
+    QFETCH(QStringList, sql);
+    QFETCH(QByteArray, templ);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QTemporaryDir dir;
+    QString error;
+    const QString database = dir.filePath(QStringLiteral("dati/campaign.sqlite"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("dati")));
+    QVERIFY2(demodatabase::create(database, {50, 3}, error), qPrintable(error));
+    {
+        CampaignDb db;
+        QVERIFY(db.open(ConnectionParams::parse(QStringLiteral("Provider=SQLite;Data Source=") + database, dir.path()), error));
+        for (const QString &statement : sql) {
+            QSqlQuery q(db.handle());
+            QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+        }
+    }
+    writeFile(dir.filePath(QStringLiteral("dati")), QStringLiteral("tm40.ini"),
+              "[datiserver]\r\nconnstring=" + (connString.isEmpty() ? "Provider=SQLite;Data Source=campaign.sqlite" : connString) + "\r\n");
+    writeFile(dir.path(), QStringLiteral("conn_quorin.ini"), "[Settings]\r\nServerIp=127.0.0.1\r\nPortaWeb=0\r\n" + settings);
+    writeFile(dir.path(), QStringLiteral("SQL_EXT.TXT"),
+              "SELECT [tabella pratiche].* FROM [tabella pratiche] INNER JOIN GRUPPI_ESATTORE\r\n"
+              "ON [tabella pratiche].[codice esattore] = GRUPPI_ESATTORE.CODESATTORE WHERE GRUPPI_ESATTORE.GRUPPO = ##\r\n");
+    if (!templ.isEmpty())
+        writeFile(dir.path(), QStringLiteral("SQL_CONTA_EXT.TXT"), templ);
+    QProcess p;
+    p.start(QStringLiteral(QUORIN_BINARY), {QStringLiteral("--check-config"), QStringLiteral("--app-dir"), dir.path()});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == exitCode, qPrintable(out));
+    qsizetype from = 0;
+    for (const QString &line : said) {
+        const qsizetype at = out.indexOf(QLatin1Char('\n') + line, from);
+        QVERIFY2(at >= 0, qPrintable(line + QStringLiteral("\n---\n") + out));
+        from = at + 1;
+    }
+    QVERIFY(!(out + QString::fromUtf8(p.readAllStandardError())).contains(QStringLiteral("segreta")));
+    // Nothing written: no file of the program's own appears.
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("DEBUG.TXT"))));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
