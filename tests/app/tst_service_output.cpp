@@ -1,0 +1,294 @@
+// The program as a service runs it: what stops it at start, what the journal
+// gets, and that no password of its connection string reaches anything it
+// writes or serves.
+#include <QtTest>
+
+#include "HeadlessProcess.h"
+
+#include <QDirIterator>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// A port nobody listens on: taken, then let go.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QByteArray httpGet(quint16 port, const QString &path)
+{
+    QNetworkAccessManager net;
+    QNetworkReply *reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !done.wait(20000))
+        return {};
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+// Every file under `dir`, with its name, for a search.
+QList<std::pair<QString, QByteArray>> filesUnder(const QString &dir)
+{
+    QList<std::pair<QString, QByteArray>> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.append({path, readFile(path)});
+    }
+    return out;
+}
+
+} // namespace
+
+class TestServiceOutput : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void unattendedStopsUntilTheDialerIsNamed_data();
+    void unattendedStopsUntilTheDialerIsNamed();
+    void journalLinesCarryTheirPriority();
+    void connectionFailuresAreClearAndHidePasswords_data();
+    void connectionFailuresAreClearAndHidePasswords();
+    void noPasswordReachesAnyOutput();
+};
+
+void TestServiceOutput::unattendedStopsUntilTheDialerIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("connString");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // empty: it runs
+
+    const QString ini = QStringLiteral(" (sezione [Settings] di %1/conn_quorin.ini)");
+    const QString shared = QStringLiteral(", connstring (sezione [datiserver] di %1/dati/tm40.ini)");
+    QTest::newRow("as shipped") << QByteArray("ServerIp=\r\nServerPort=\r\nAutoConnect=1\r\n") << QByteArray()
+                                << QStringList() << QStringLiteral("impostare ServerIp e ServerPort") + ini + shared;
+    QTest::newRow("no address") << QByteArray("ServerPort=12000\r\nAutoConnect=1\r\nnodb=1\r\n")
+                                << QByteArray("dsn=x") << QStringList() << QStringLiteral("impostare ServerIp") + ini;
+    QTest::newRow("port not a port") << QByteArray("ServerIp=10.1.1.1\r\nServerPort=0\r\nAutoConnect=1\r\nnodb=1\r\n")
+                                     << QByteArray("dsn=x") << QStringList() << QStringLiteral("impostare ServerPort") + ini;
+    // MINIMO reads no connection string: it is not asked for.
+    QTest::newRow("minimo") << QByteArray("AutoConnect=1\r\n") << QByteArray() << QStringList{QStringLiteral("MINIMO")}
+                            << QStringLiteral("impostare ServerIp e ServerPort") + ini;
+    // Without AutoConnect it waits for "Connetti", as asked.
+    QTest::newRow("no autoconnect") << QByteArray("nodb=1\r\n") << QByteArray("dsn=x") << QStringList() << QString();
+}
+
+void TestServiceOutput::unattendedStopsUntilTheDialerIsNamed()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, connString);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    Install install(connString);
+    writeFile(install.dir.path(), QStringLiteral("conn_quorin.ini"), "[Settings]\r\n" + settings);
+    QProcess p;
+    p.start(QStringLiteral(QUORIN_BINARY), install.args(arguments));
+    QVERIFY(p.waitForStarted(20000));
+    if (message.isEmpty()) {
+        Output out;
+        QVERIFY(out.waitFor(p, "FINE LETTURA PREFERENZE"));
+        p.terminate();
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        return;
+    }
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 1);
+    // One line naming what to set, and where; nothing read, opened or written before it.
+    QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()),
+             QStringLiteral("Dati Server mancanti: ") + message.arg(QFileInfo(install.dir.path()).canonicalFilePath()) + QLatin1Char('\n'));
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+    QVERIFY(!QFile::exists(install.dir.filePath(QStringLiteral("DEBUG.TXT"))));
+}
+
+void TestServiceOutput::journalLinesCarryTheirPriority()
+{
+#ifdef Q_OS_UNIX
+    // Standard output and error on one file, as systemd gives them one
+    // stream; JOURNAL_STREAM names it, another file, or nothing.
+    for (const char *stream : {"this", "another", "none"}) {
+        Install install("Provider=SQLite;Data Source=missing.sqlite");
+        const QString path = install.dir.filePath(QStringLiteral("journal"));
+        writeFile(install.dir.path(), QStringLiteral("journal"), {});
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        const QByteArray self = QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("JOURNAL_STREAM"));
+        if (qstrcmp(stream, "this") == 0)
+            env.insert(QStringLiteral("JOURNAL_STREAM"), QString::fromLatin1(self));
+        else if (qstrcmp(stream, "another") == 0)
+            env.insert(QStringLiteral("JOURNAL_STREAM"), QString::fromLatin1(self + '1'));
+        writeFile(install.dir.path(), QStringLiteral("conn_quorin.ini"), "[Settings]\r\n");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(path, QIODevice::Append);
+        p.setStandardErrorFile(path, QIODevice::Append);
+        p.start(QStringLiteral(QUORIN_BINARY), install.args());
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 1);
+        const QList<QByteArray> lines = readFile(path).split('\n');
+        const bool journal = qstrcmp(stream, "this") == 0;
+        const QByteArray info = journal ? "<6>" : "", error = journal ? "<3>" : "";
+        const auto has = [&](const QByteArray &start) {
+            return std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.startsWith(start); });
+        };
+        QVERIFY2(has(info + "List2 | ") && has(error + "MsgBox | database file not found: ")
+                     && has(error + "Database non disponibile: database file not found: "),
+                 readFile(path).constData());
+        if (journal) // every line carries one: nothing from outside can pass for a priority
+            QVERIFY(std::all_of(lines.begin(), lines.end() - 1, [](const QByteArray &l) { return l.startsWith('<'); }));
+        else
+            QVERIFY(!readFile(path).contains("\n<"));
+    }
+#else
+    QSKIP("systemd's journal");
+#endif
+}
+
+void TestServiceOutput::connectionFailuresAreClearAndHidePasswords_data()
+{
+    QTest::addColumn<QString>("connString");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("said"); // on standard error
+
+    // No SQL Server runs here: FreeTDS, loaded through unixODBC from a
+    // driver list that does not name it, is refused or finds no host.
+    const QString port = QString::number(closedPort());
+    const QString refused = QStringLiteral("connessione rifiutata da 127.0.0.1:") + port;
+    QTest::newRow("FreeTDS refused")
+        << QStringLiteral("Driver=FreeTDS;Server=127.0.0.1;Port=%1;Database=TM40;UID=quorin;PWD=Tds-Pw-7731;TDS_Version=7.4").arg(port)
+        << QString() << QStringLiteral("Tds-Pw-7731") << QStringList{refused, QStringLiteral("[FreeTDS]"), QStringLiteral("PWD=***;")};
+    QTest::newRow("FreeTDS braced, no such host")
+        << QStringLiteral("Driver={FreeTDS};Server=quorin-nohost.invalid;Port=1433;UID=sa;PWD={Tds;Pw}}82}")
+        << QString() << QStringLiteral("Tds;Pw")
+        << QStringList{QStringLiteral("host sconosciuto: quorin-nohost.invalid"), QStringLiteral("[FreeTDS]"), QStringLiteral("PWD=***")};
+    // The ADO form of a Windows installation goes through FreeTDS, where
+    // Microsoft's driver is not installed, or through the one named.
+    QTest::newRow("ADO form")
+        << QStringLiteral("Provider=SQLOLEDB.1;Data Source=127.0.0.1,%1;Initial Catalog=TM40;User ID=sa;Password=\"Ado;Pw-9\"").arg(port)
+        << QString() << QStringLiteral("Ado;Pw-9") << QStringList{refused, QStringLiteral("[FreeTDS]"), QStringLiteral("Password=***")};
+    QTest::newRow("ADO form, driver named")
+        << QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;User ID=sa;Password=Ado-Pw-10").arg(port)
+        << QStringLiteral("SqlServerOdbcDriver=FreeTDS\r\n") << QStringLiteral("Ado-Pw-10") << QStringList{refused};
+    QTest::newRow("PostgreSQL keys")
+        << QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=tm40;User Id=quorin;pwd = 'Pg Pw;11'").arg(port)
+        << QString() << QStringLiteral("Pg Pw;11") << QStringList{QStringLiteral("Connection refused"), QStringLiteral("pwd = ***")};
+    QTest::newRow("PostgreSQL URL")
+        << QStringLiteral("postgresql://quorin:Url-Pw-12@127.0.0.1:%1/tm40").arg(port) << QString()
+        << QStringLiteral("Url-Pw-12") << QStringList{QStringLiteral("postgresql://quorin:***@127.0.0.1")};
+    QTest::newRow("URL not valid") << QStringLiteral("postgres://quorin:Url-Pw-13@h:99999/tm40") << QString()
+                                   << QStringLiteral("Url-Pw-13") << QStringList{QStringLiteral("PostgreSQL URL not valid")};
+}
+
+void TestServiceOutput::connectionFailuresAreClearAndHidePasswords()
+{
+    QFETCH(QString, connString);
+    QFETCH(QString, settings);
+    QFETCH(QString, password);
+    QFETCH(QStringList, said);
+    Install install(connString.toLatin1());
+    writeFile(install.dir.path(), QStringLiteral("conn_quorin.ini"), "[Settings]\r\n" + settings.toLatin1());
+    QTemporaryDir odbc;
+    writeFile(odbc.path(), QStringLiteral("odbcinst.ini"), "[SQLite3]\nDriver=libsqlite3odbc.so\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ODBCSYSINI"), odbc.path());
+    env.insert(QStringLiteral("HOME"), odbc.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUORIN_BINARY), install.args());
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 1);
+    const QByteArray out = p.readAllStandardOutput();
+    const QString error = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(error.startsWith(QStringLiteral("Database non disponibile: ")), qPrintable(error));
+    for (const QString &text : said)
+        QVERIFY2(error.contains(text), qPrintable(error));
+    QVERIFY2(!error.contains(password) && !out.contains(password.toLatin1()), out.constData());
+    for (const auto &[path, bytes] : filesUnder(install.dir.path())) {
+        if (!path.endsWith(QStringLiteral("tm40.ini")))
+            QVERIFY2(!bytes.contains(password.toLatin1()), qPrintable(path));
+    }
+}
+
+void TestServiceOutput::noPasswordReachesAnyOutput()
+{
+    // A whole run: the dialer simulator asks for customers and reports
+    // outcomes, the watchdog peer gets its report, the status page, the
+    // metrics and a diagnosis are read; then every byte the program wrote.
+    const QByteArray password = "Run-Pw-4217";
+    Install install("Provider=SQLite;Data Source=campaign.sqlite;Password=" + password);
+    QVERIFY(QDir(install.dir.path()).mkpath(QStringLiteral("web")));
+    QProcess make;
+    make.start(QStringLiteral(QUORIN_BINARY), {QStringLiteral("--create-demo-db"), install.dir.filePath(QStringLiteral("dati/campaign.sqlite")),
+                                              QStringLiteral("--customers"), QStringLiteral("300")});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+    QProcess sim;
+    sim.start(QStringLiteral(QUORIN_DIALER_SIM), {QStringLiteral("--seconds"), QStringLiteral("60"), QStringLiteral("--quantity"),
+                                                  QStringLiteral("5")});
+    QVERIFY(sim.waitForStarted(20000));
+    Output simOut;
+    QVERIFY(simOut.waitFor(sim, "listening on "));
+    QVERIFY(simOut.waitFor(sim, "\n"));
+    const QString simPort = QRegularExpression(QStringLiteral("listening on (\\d+)")).match(QString::fromLatin1(simOut.all)).captured(1);
+    QTcpServer watchdogPeer;
+    QVERIFY(watchdogPeer.listen(QHostAddress::LocalHost, 0));
+    const quint16 webPort = closedPort();
+    writeFile(install.dir.path(), QStringLiteral("conn_quorin.ini"),
+              "[Settings]\r\nServerIp=127.0.0.1\r\nServerPort=" + simPort.toLatin1() + "\r\nAutoConnect=1\r\ndebug=2\r\n"
+                  "MetricsPort=0\r\nPortaWeb=" + QByteArray::number(webPort) + "\r\nWatchDogIP0=127.0.0.1\r\nPortaWatchDog="
+                  + QByteArray::number(watchdogPeer.serverPort()) + "\r\n");
+    QProcess p;
+    Output out;
+    p.start(QStringLiteral(QUORIN_BINARY), install.args({QStringLiteral("--root-dir"), install.dir.path(), QStringLiteral("FAST")}));
+    QVERIFY(p.waitForStarted(20000));
+    QVERIFY(out.waitFor(p, "APRO DB Provider=SQLite;Data Source=campaign.sqlite;Password=***"));
+    QVERIFY(out.waitFor(p, "METRICHE IN ASCOLTO SU PORTA "));
+    QVERIFY(out.waitFor(p, "Ricevuto Esito"));
+    const quint16 metricsPort = quint16(QRegularExpression(QStringLiteral("METRICHE IN ASCOLTO SU PORTA (\\d+)"))
+                                            .match(QString::fromLatin1(out.all)).captured(1).toUInt());
+    QByteArray served = httpGet(webPort, QStringLiteral("/")) + httpGet(metricsPort, QStringLiteral("/metrics"))
+        + httpGet(metricsPort, QStringLiteral("/diagnosi?gruppo=1"));
+    QVERIFY(served.contains("quorin_requests_total"));
+    // It may have come while the pages were read.
+    QVERIFY(watchdogPeer.hasPendingConnections() || watchdogPeer.waitForNewConnection(30000));
+    QTcpSocket *report = watchdogPeer.nextPendingConnection();
+    QVERIFY(report->bytesAvailable() > 0 || report->waitForReadyRead(30000));
+    served += report->readAll();
+    p.write("Test Query Gruppo 1\nDiagnosi Gruppo 1\nGruppi/Operatori\n");
+    QVERIFY(out.waitFor(p, "DIAGNOSI "));
+    p.terminate();
+    QVERIFY(p.waitForFinished(20000));
+    out.all += p.readAllStandardOutput();
+    sim.kill();
+    sim.waitForFinished(20000);
+
+    QVERIFY(!out.all.contains(password) && !p.readAllStandardError().contains(password) && !served.contains(password));
+    QStringList written;
+    for (const auto &[path, bytes] : filesUnder(install.dir.path())) {
+        if (path.endsWith(QStringLiteral("tm40.ini")))
+            continue;
+        QVERIFY2(!bytes.contains(password), qPrintable(path));
+        written << QFileInfo(path).fileName();
+    }
+    for (const QString &name : {QStringLiteral("DEBUG.TXT"), QStringLiteral("richieste.htm"),
+                                QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".LOG")})
+        QVERIFY2(written.contains(name), qPrintable(written.join(QLatin1Char(' '))));
+}
+
+QTEST_GUILESS_MAIN(TestServiceOutput)
+#include "tst_service_output.moc"
