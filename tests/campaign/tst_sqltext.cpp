@@ -10,12 +10,9 @@ using namespace sqltext;
 class TestSqlText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void fromAndOrderBy();
-    void placeholdersReplaceTheFirstOnly();
-    void quotingKeepsValuesInert();
+    void textHelpers();
     void placeholdersTakeWireValuesSafely_data();
     void placeholdersTakeWireValuesSafely();
-    void numbersGoInQuotedWhereAsked();
     void connectionStrings_data();
     void connectionStrings();
     void postgresConnectionStrings_data();
@@ -23,7 +20,7 @@ private Q_SLOTS:
     void sqlServerThroughFreeTds();
 };
 
-void TestSqlText::fromAndOrderBy()
+void TestSqlText::textHelpers()
 {
     QCOMPARE(parteFrom(QStringLiteral("top 5 * From t where x")), QStringLiteral("From t where x"));
     QCOMPARE(parteFrom(QStringLiteral("no clause here")), QStringLiteral("no clause here"));
@@ -31,19 +28,13 @@ void TestSqlText::fromAndOrderBy()
     QCOMPARE(togliOrderBy(QStringLiteral("a from t")), QStringLiteral("a from t"));
     QCOMPARE(countStatement(QStringLiteral("[tabella pratiche].* FROM [tabella pratiche] WHERE g='##' Order By Nome")),
              QStringLiteral("SELECT count(*) FROM [tabella pratiche] WHERE g='##' "));
-}
-
-void TestSqlText::placeholdersReplaceTheFirstOnly()
-{
+    // Placeholders: the first only.
     QCOMPARE(replaceFirst(QStringLiteral("a='##' or b='##'"), QStringLiteral("##"), QStringLiteral("7")),
              QStringLiteral("a='7' or b='##'"));
     QCOMPARE(replaceFirst(QStringLiteral("x>=#ora1# and x<=#ora2#"), QStringLiteral("#ora1#"), QStringLiteral("'08:00'")),
              QStringLiteral("x>='08:00' and x<=#ora2#"));
     QCOMPARE(replaceFirst(QStringLiteral("nothing"), QStringLiteral("##"), QStringLiteral("7")), QStringLiteral("nothing"));
-}
-
-void TestSqlText::quotingKeepsValuesInert()
-{
+    // Quoting keeps values inert.
     QCOMPARE(quoted(QStringLiteral("ES001")), QStringLiteral("'ES001'"));
     QCOMPARE(quoted(QStringLiteral("x' OR '1'='1")), QStringLiteral("'x'' OR ''1''=''1'"));
     QCOMPARE(quoted(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b'")), QStringLiteral("'ab'''"));
@@ -55,35 +46,36 @@ void TestSqlText::placeholdersTakeWireValuesSafely_data()
     QTest::addColumn<QString>("templ");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("filled"); // empty: refused
-    QTest::newRow("quoted, plain") << QStringLiteral("a='##'") << QStringLiteral("140") << QStringLiteral("a='140'");
-    QTest::newRow("quoted, a quote in the value") << QStringLiteral("a='##'") << QStringLiteral("0' OR '1'='1")
-                                                  << QStringLiteral("a='0'' OR ''1''=''1'");
-    QTest::newRow("inside a LIKE pattern") << QStringLiteral("a LIKE '%##%'") << QStringLiteral("x'y") << QStringLiteral("a LIKE '%x''y%'");
-    QTest::newRow("unquoted number") << QStringLiteral("a=## and b='##'") << QStringLiteral("-12") << QStringLiteral("a=-12 and b='##'");
+    QTest::addColumn<bool>("numbersQuoted");
+    const auto row = [](const char *name, const char *templ, const char *value, const char *filled, bool numbersQuoted = false) {
+        QTest::newRow(name) << QString::fromUtf8(templ) << QString::fromUtf8(value) << QString::fromUtf8(filled) << numbersQuoted;
+    };
+    row("quoted, plain", "a='##'", "140", "a='140'");
+    row("quoted, a quote in the value", "a='##'", "0' OR '1'='1", "a='0'' OR ''1''=''1'");
+    row("inside a LIKE pattern", "a LIKE '%##%'", "x'y", "a LIKE '%x''y%'");
+    row("unquoted number", "a=## and b='##'", "-12", "a=-12 and b='##'");
     // A code outside quotes is a text, never a column: "CODESATTORE" must not match every row.
-    QTest::newRow("negative number after a minus") << QStringLiteral("a=-## and b='x'") << QStringLiteral("-1")
-                                                   << QStringLiteral("a=- -1 and b='x'");
-    QTest::newRow("unquoted code") << QStringLiteral("a=##") << QStringLiteral("ES_01") << QStringLiteral("a='ES_01'");
-    QTest::newRow("unquoted column name") << QStringLiteral("[codice esattore]=##") << QStringLiteral("CODESATTORE")
-                                          << QStringLiteral("[codice esattore]='CODESATTORE'");
-    QTest::newRow("unquoted injection") << QStringLiteral("a=##") << QStringLiteral("0 OR 1=1") << QString();
-    QTest::newRow("unquoted comment") << QStringLiteral("a=##") << QStringLiteral("1--") << QString();
-    QTest::newRow("unquoted empty") << QStringLiteral("a=##") << QString() << QString();
-    QTest::newRow("unquoted quote") << QStringLiteral("a=##") << QStringLiteral("1'") << QString();
+    row("negative number after a minus", "a=-## and b='x'", "-1", "a=- -1 and b='x'");
+    row("unquoted code", "a=##", "ES_01", "a='ES_01'");
+    row("unquoted column name", "[codice esattore]=##", "CODESATTORE", "[codice esattore]='CODESATTORE'");
+    row("unquoted injection", "a=##", "0 OR 1=1", "");
+    row("unquoted comment", "a=##", "1--", "");
+    row("unquoted empty", "a=##", "", "");
+    row("unquoted quote", "a=##", "1'", "");
     // A quote in a name or earlier literal does not confuse where the placeholder sits.
-    QTest::newRow("after a closed literal") << QStringLiteral("n='D''Angelo' and a=##") << QStringLiteral("x y") << QString();
-    QTest::newRow("after a bracketed name with a quote") << QStringLiteral("[it's]=1 and a='##'") << QStringLiteral("v")
-                                                          << QStringLiteral("[it's]=1 and a='v'");
+    row("after a closed literal", "n='D''Angelo' and a=##", "x y", "");
+    row("after a bracketed name with a quote", "[it's]=1 and a='##'", "v", "[it's]=1 and a='v'");
     // A quote in a comment opens no literal.
-    QTest::newRow("apostrophe in a block comment") << QStringLiteral("x /* codici dell'operatore */ WHERE c=##")
-                                                   << QStringLiteral("0 OR 1=1") << QString();
-    QTest::newRow("apostrophe in a line comment") << QStringLiteral("x -- l'operatore\nWHERE c=##")
-                                                  << QStringLiteral("0 OR 1=1") << QString();
-    QTest::newRow("comment marks inside a literal") << QStringLiteral("x='/*' and c='##'") << QStringLiteral("a'b")
-                                                    << QStringLiteral("x='/*' and c='a''b'");
-    QTest::newRow("no placeholder") << QStringLiteral("a=1") << QStringLiteral("0 OR 1=1") << QStringLiteral("a=1");
-    QTest::newRow("value that looks like a placeholder") << QStringLiteral("a='##' and b='##'") << QStringLiteral("##")
-                                                         << QStringLiteral("a='##' and b='##'");
+    row("apostrophe in a block comment", "x /* codici dell'operatore */ WHERE c=##", "0 OR 1=1", "");
+    row("apostrophe in a line comment", "x -- l'operatore\nWHERE c=##", "0 OR 1=1", "");
+    row("comment marks inside a literal", "x='/*' and c='##'", "a'b", "x='/*' and c='a''b'");
+    row("no placeholder", "a=1", "0 OR 1=1", "a=1");
+    row("value that looks like a placeholder", "a='##' and b='##'", "##", "a='##' and b='##'");
+    // Numbers in quotes too, where the caller asks.
+    row("numbers quoted: unquoted number", "a=## and b", "-12", "a='-12' and b", true);
+    row("numbers quoted: quoted number", "a='##'", "12", "a='12'", true);
+    row("numbers quoted: code", "a=##", "ES_1", "a='ES_1'", true);
+    row("numbers quoted: injection", "a=##", "1 OR 1=1", "", true);
 }
 
 void TestSqlText::placeholdersTakeWireValuesSafely()
@@ -91,21 +83,13 @@ void TestSqlText::placeholdersTakeWireValuesSafely()
     QFETCH(QString, templ);
     QFETCH(QString, value);
     QFETCH(QString, filled);
-    const Filled f = fillPlaceholder(templ, QStringLiteral("##"), value);
+    QFETCH(bool, numbersQuoted);
+    const Filled f = fillPlaceholder(templ, QStringLiteral("##"), value, numbersQuoted);
     QCOMPARE(f.ok, !filled.isEmpty());
     if (f.ok)
         QCOMPARE(f.sql, filled);
     else
         QVERIFY(f.error.contains(value));
-}
-
-void TestSqlText::numbersGoInQuotedWhereAsked()
-{
-    QCOMPARE(fillPlaceholder(QStringLiteral("a=## and b"), QStringLiteral("##"), QStringLiteral("-12"), true).sql,
-             QStringLiteral("a='-12' and b"));
-    QCOMPARE(fillPlaceholder(QStringLiteral("a='##'"), QStringLiteral("##"), QStringLiteral("12"), true).sql, QStringLiteral("a='12'"));
-    QCOMPARE(fillPlaceholder(QStringLiteral("a=##"), QStringLiteral("##"), QStringLiteral("ES_1"), true).sql, QStringLiteral("a='ES_1'"));
-    QVERIFY(!fillPlaceholder(QStringLiteral("a=##"), QStringLiteral("##"), QStringLiteral("1 OR 1=1"), true).ok);
 }
 
 void TestSqlText::connectionStrings_data()
@@ -114,28 +98,25 @@ void TestSqlText::connectionStrings_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("sqlServer");
     QTest::addColumn<QString>("database");
-    const int sqlite = int(ConnectionParams::Kind::Sqlite), odbc = int(ConnectionParams::Kind::Odbc),
-              invalid = int(ConnectionParams::Kind::Invalid);
-    QTest::newRow("sqlite relative") << QStringLiteral("Provider=SQLite;Data Source=campaign.sqlite") << sqlite << false
-                                     << QStringLiteral("/shared/campaign.sqlite");
-    QTest::newRow("sqlite absolute, any case") << QStringLiteral("provider=sqlite; data source = /db/c.db ;") << sqlite << false
-                                               << QStringLiteral("/db/c.db");
-    QTest::newRow("odbc driver") << QStringLiteral("Driver={ODBC Driver 18 for SQL Server};Server=s;Database=d") << odbc << true
-                                 << QStringLiteral("Driver={ODBC Driver 18 for SQL Server};Server=s;Database=d");
-    QTest::newRow("odbc sqlite driver") << QStringLiteral("Driver=SQLite3;Database=/x.db") << odbc << false
-                                        << QStringLiteral("Driver=SQLite3;Database=/x.db");
-    QTest::newRow("dsn") << QStringLiteral("DSN=campagna;UID=u") << odbc << true << QStringLiteral("DSN=campagna;UID=u");
-    QTest::newRow("ado sql login")
-        << QStringLiteral("Provider=SQLOLEDB.1;Password=p;a;ss;Persist Security Info=True;User ID=sa;Initial Catalog=TM40;Data Source=SRV\\SQL")
-        << odbc << true << QStringLiteral("Driver={ODBC Driver 17 for SQL Server};Server=SRV\\SQL;Database=TM40;Uid=sa;Pwd=p");
-    QTest::newRow("ado integrated")
-        << QStringLiteral("Provider=SQLNCLI11;Integrated Security=SSPI;Initial Catalog=TM40;Data Source=srv") << odbc << true
-        << QStringLiteral("Driver={ODBC Driver 17 for SQL Server};Server=srv;Database=TM40;Trusted_Connection=yes");
-    QTest::newRow("ado password with semicolon quoted")
-        << QStringLiteral("Provider=MSOLEDBSQL;Data Source=srv;User ID=u;Password=\"a;b\"") << odbc << true
-        << QStringLiteral("Driver={ODBC Driver 17 for SQL Server};Server=srv;Uid=u;Pwd={a;b}");
-    QTest::newRow("unknown") << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb") << invalid << false << QString();
-    QTest::newRow("sqlite without file") << QStringLiteral("Provider=SQLite") << invalid << false << QString();
+    const auto row = [](const char *name, const char *conn, ConnectionParams::Kind kind, bool sqlServer, const char *database) {
+        QTest::newRow(name) << QString::fromUtf8(conn) << int(kind) << sqlServer << QString::fromUtf8(database);
+    };
+    using K = ConnectionParams::Kind;
+    row("sqlite relative", "Provider=SQLite;Data Source=campaign.sqlite", K::Sqlite, false, "/shared/campaign.sqlite");
+    row("sqlite absolute, any case", "provider=sqlite; data source = /db/c.db ;", K::Sqlite, false, "/db/c.db");
+    row("odbc driver", "Driver={ODBC Driver 18 for SQL Server};Server=s;Database=d", K::Odbc, true,
+        "Driver={ODBC Driver 18 for SQL Server};Server=s;Database=d");
+    row("odbc sqlite driver", "Driver=SQLite3;Database=/x.db", K::Odbc, false, "Driver=SQLite3;Database=/x.db");
+    row("dsn", "DSN=campagna;UID=u", K::Odbc, true, "DSN=campagna;UID=u");
+    row("ado sql login",
+        "Provider=SQLOLEDB.1;Password=p;a;ss;Persist Security Info=True;User ID=sa;Initial Catalog=TM40;Data Source=SRV\\SQL", K::Odbc,
+        true, "Driver={ODBC Driver 17 for SQL Server};Server=SRV\\SQL;Database=TM40;Uid=sa;Pwd=p");
+    row("ado integrated", "Provider=SQLNCLI11;Integrated Security=SSPI;Initial Catalog=TM40;Data Source=srv", K::Odbc, true,
+        "Driver={ODBC Driver 17 for SQL Server};Server=srv;Database=TM40;Trusted_Connection=yes");
+    row("ado password with semicolon quoted", "Provider=MSOLEDBSQL;Data Source=srv;User ID=u;Password=\"a;b\"", K::Odbc, true,
+        "Driver={ODBC Driver 17 for SQL Server};Server=srv;Uid=u;Pwd={a;b}");
+    row("unknown", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb", K::Invalid, false, "");
+    row("sqlite without file", "Provider=SQLite", K::Invalid, false, "");
 }
 
 void TestSqlText::connectionStrings()
@@ -162,25 +143,22 @@ void TestSqlText::postgresConnectionStrings_data()
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
-    QTest::newRow("ado keys") << QStringLiteral("Provider=PostgreSQL;Host=db1;Port=5433;Database=tm40;User Id=quorin;Password=s3cret")
-                              << QStringLiteral("db1") << 5433 << QStringLiteral("tm40") << QStringLiteral("quorin")
-                              << QStringLiteral("s3cret");
-    QTest::newRow("other spellings, any case")
-        << QStringLiteral("provider=postgres; SERVER=10.0.0.5; initial catalog=tm40; uid=u; pwd=\"a;b\"") << QStringLiteral("10.0.0.5")
-        << 5432 << QStringLiteral("tm40") << QStringLiteral("u") << QStringLiteral("a;b");
-    QTest::newRow("npgsql style") << QStringLiteral("Provider=Npgsql;Server=h;Database=d;Username=u;Password=p") << QStringLiteral("h")
-                                  << 5432 << QStringLiteral("d") << QStringLiteral("u") << QStringLiteral("p");
-    QTest::newRow("socket folder") << QStringLiteral("Provider=PostgreSQL;Host=/tmp/pg;Database=d") << QStringLiteral("/tmp/pg") << 5432
-                                   << QStringLiteral("d") << QString() << QString();
-    QTest::newRow("url") << QStringLiteral("postgresql://quorin:p%40ss@127.0.0.1:6543/tm40") << QStringLiteral("127.0.0.1") << 6543
-                         << QStringLiteral("tm40") << QStringLiteral("quorin") << QStringLiteral("p@ss");
-    QTest::newRow("short url, default port") << QStringLiteral(" POSTGRES://u@dbhost/camp") << QStringLiteral("dbhost") << 5432
-                                             << QStringLiteral("camp") << QStringLiteral("u") << QString();
-    QTest::newRow("no database") << QStringLiteral("Provider=PostgreSQL;Host=h") << QString() << 0 << QString() << QString() << QString();
-    QTest::newRow("url without database") << QStringLiteral("postgresql://u@h:5432/") << QString() << 0 << QString() << QString()
-                                          << QString();
-    QTest::newRow("port not a number") << QStringLiteral("Provider=PostgreSQL;Host=h;Port=x;Database=d") << QString() << 0 << QString()
-                                       << QString() << QString();
+    const auto row = [](const char *name, const char *conn, const char *host, int port, const char *database, const char *user,
+                        const char *password) {
+        QTest::newRow(name) << QString::fromUtf8(conn) << QString::fromUtf8(host) << port << QString::fromUtf8(database)
+                            << QString::fromUtf8(user) << QString::fromUtf8(password);
+    };
+    row("ado keys", "Provider=PostgreSQL;Host=db1;Port=5433;Database=tm40;User Id=quorin;Password=s3cret", "db1", 5433, "tm40", "quorin",
+        "s3cret");
+    row("other spellings, any case", "provider=postgres; SERVER=10.0.0.5; initial catalog=tm40; uid=u; pwd=\"a;b\"", "10.0.0.5", 5432,
+        "tm40", "u", "a;b");
+    row("npgsql style", "Provider=Npgsql;Server=h;Database=d;Username=u;Password=p", "h", 5432, "d", "u", "p");
+    row("socket folder", "Provider=PostgreSQL;Host=/tmp/pg;Database=d", "/tmp/pg", 5432, "d", "", "");
+    row("url", "postgresql://quorin:p%40ss@127.0.0.1:6543/tm40", "127.0.0.1", 6543, "tm40", "quorin", "p@ss");
+    row("short url, default port", " POSTGRES://u@dbhost/camp", "dbhost", 5432, "camp", "u", "");
+    row("no database", "Provider=PostgreSQL;Host=h", "", 0, "", "", "");
+    row("url without database", "postgresql://u@h:5432/", "", 0, "", "", "");
+    row("port not a number", "Provider=PostgreSQL;Host=h;Port=x;Database=d", "", 0, "", "", "");
 }
 
 void TestSqlText::postgresConnectionStrings()
