@@ -15,8 +15,6 @@ private Q_SLOTS:
     void placeholdersTakeWireValuesSafely();
     void connectionStrings_data();
     void connectionStrings();
-    void postgresConnectionStrings_data();
-    void postgresConnectionStrings();
     void sqlServerThroughFreeTds();
 };
 
@@ -98,10 +96,20 @@ void TestSqlText::connectionStrings_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("sqlServer");
     QTest::addColumn<QString>("database");
-    const auto row = [](const char *name, const char *conn, ConnectionParams::Kind kind, bool sqlServer, const char *database) {
-        QTest::newRow(name) << QString::fromUtf8(conn) << int(kind) << sqlServer << QString::fromUtf8(database);
-    };
+    QTest::addColumn<QString>("host"); // the server and the login: PostgreSQL's only
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
     using K = ConnectionParams::Kind;
+    const auto row = [](const char *name, const char *conn, K kind, bool sqlServer, const char *database) {
+        QTest::newRow(name) << QString::fromUtf8(conn) << int(kind) << sqlServer << QString::fromUtf8(database) << QString() << 0
+                            << QString() << QString();
+    };
+    const auto pg = [](const char *name, const char *conn, const char *host, int port, const char *database, const char *user,
+                       const char *password) {
+        QTest::newRow(name) << QString::fromUtf8(conn) << int(K::Postgres) << false << QString::fromUtf8(database)
+                            << QString::fromUtf8(host) << port << QString::fromUtf8(user) << QString::fromUtf8(password);
+    };
     row("sqlite relative", "Provider=SQLite;Data Source=campaign.sqlite", K::Sqlite, false, "/shared/campaign.sqlite");
     row("sqlite absolute, any case", "provider=sqlite; data source = /db/c.db ;", K::Sqlite, false, "/db/c.db");
     row("odbc driver", "Driver={ODBC Driver 18 for SQL Server};Server=s;Database=d", K::Odbc, true,
@@ -117,6 +125,17 @@ void TestSqlText::connectionStrings_data()
         "Driver={ODBC Driver 17 for SQL Server};Server=srv;Uid=u;Pwd={a;b}");
     row("unknown", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb", K::Invalid, false, "");
     row("sqlite without file", "Provider=SQLite", K::Invalid, false, "");
+    pg("postgres, ado keys", "Provider=PostgreSQL;Host=db1;Port=5433;Database=tm40;User Id=quorin;Password=s3cret", "db1", 5433, "tm40",
+       "quorin", "s3cret");
+    pg("postgres, other spellings, any case", "provider=postgres; SERVER=10.0.0.5; initial catalog=tm40; uid=u; pwd=\"a;b\"",
+       "10.0.0.5", 5432, "tm40", "u", "a;b");
+    pg("postgres, npgsql style", "Provider=Npgsql;Server=h;Database=d;Username=u;Password=p", "h", 5432, "d", "u", "p");
+    pg("postgres, socket folder", "Provider=PostgreSQL;Host=/tmp/pg;Database=d", "/tmp/pg", 5432, "d", "", "");
+    pg("postgres url", "postgresql://quorin:p%40ss@127.0.0.1:6543/tm40", "127.0.0.1", 6543, "tm40", "quorin", "p@ss");
+    pg("postgres short url, default port", " POSTGRES://u@dbhost/camp", "dbhost", 5432, "camp", "u", "");
+    row("postgres, no database", "Provider=PostgreSQL;Host=h", K::Invalid, false, "");
+    row("postgres url without database", "postgresql://u@h:5432/", K::Invalid, false, "");
+    row("postgres, port not a number", "Provider=PostgreSQL;Host=h;Port=x;Database=d", K::Invalid, false, "");
 }
 
 void TestSqlText::connectionStrings()
@@ -125,63 +144,24 @@ void TestSqlText::connectionStrings()
     QFETCH(int, kind);
     QFETCH(bool, sqlServer);
     QFETCH(QString, database);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
     const auto parsed = ConnectionParams::parse(conn, QStringLiteral("/shared"));
-    QCOMPARE(int(parsed.kind), kind);
+    QVERIFY2(int(parsed.kind) == kind, qPrintable(parsed.error));
     if (parsed.kind == ConnectionParams::Kind::Invalid) {
         QVERIFY(!parsed.error.isEmpty());
         return;
     }
     QCOMPARE(parsed.sqlServer, sqlServer);
     QCOMPARE(parsed.database, database);
-}
-
-void TestSqlText::postgresConnectionStrings_data()
-{
-    QTest::addColumn<QString>("conn");
-    QTest::addColumn<QString>("host"); // empty: refused
-    QTest::addColumn<int>("port");
-    QTest::addColumn<QString>("database");
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("password");
-    const auto row = [](const char *name, const char *conn, const char *host, int port, const char *database, const char *user,
-                        const char *password) {
-        QTest::newRow(name) << QString::fromUtf8(conn) << QString::fromUtf8(host) << port << QString::fromUtf8(database)
-                            << QString::fromUtf8(user) << QString::fromUtf8(password);
-    };
-    row("ado keys", "Provider=PostgreSQL;Host=db1;Port=5433;Database=tm40;User Id=quorin;Password=s3cret", "db1", 5433, "tm40", "quorin",
-        "s3cret");
-    row("other spellings, any case", "provider=postgres; SERVER=10.0.0.5; initial catalog=tm40; uid=u; pwd=\"a;b\"", "10.0.0.5", 5432,
-        "tm40", "u", "a;b");
-    row("npgsql style", "Provider=Npgsql;Server=h;Database=d;Username=u;Password=p", "h", 5432, "d", "u", "p");
-    row("socket folder", "Provider=PostgreSQL;Host=/tmp/pg;Database=d", "/tmp/pg", 5432, "d", "", "");
-    row("url", "postgresql://quorin:p%40ss@127.0.0.1:6543/tm40", "127.0.0.1", 6543, "tm40", "quorin", "p@ss");
-    row("short url, default port", " POSTGRES://u@dbhost/camp", "dbhost", 5432, "camp", "u", "");
-    row("no database", "Provider=PostgreSQL;Host=h", "", 0, "", "", "");
-    row("url without database", "postgresql://u@h:5432/", "", 0, "", "", "");
-    row("port not a number", "Provider=PostgreSQL;Host=h;Port=x;Database=d", "", 0, "", "", "");
-}
-
-void TestSqlText::postgresConnectionStrings()
-{
-    QFETCH(QString, conn);
-    QFETCH(QString, host);
-    QFETCH(int, port);
-    QFETCH(QString, database);
-    QFETCH(QString, user);
-    QFETCH(QString, password);
-    const auto parsed = ConnectionParams::parse(conn, QStringLiteral("/shared"));
-    if (host.isEmpty()) {
-        QCOMPARE(int(parsed.kind), int(ConnectionParams::Kind::Invalid));
-        QVERIFY(!parsed.error.isEmpty());
-        return;
+    if (parsed.kind == ConnectionParams::Kind::Postgres) {
+        QCOMPARE(parsed.host, host);
+        QCOMPARE(parsed.port, port);
+        QCOMPARE(parsed.user, user);
+        QCOMPARE(parsed.password, password);
     }
-    QVERIFY2(parsed.kind == ConnectionParams::Kind::Postgres, qPrintable(parsed.error));
-    QVERIFY(!parsed.sqlServer);
-    QCOMPARE(parsed.host, host);
-    QCOMPARE(parsed.port, port);
-    QCOMPARE(parsed.database, database);
-    QCOMPARE(parsed.user, user);
-    QCOMPARE(parsed.password, password);
 }
 
 void TestSqlText::sqlServerThroughFreeTds()
